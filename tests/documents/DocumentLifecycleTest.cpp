@@ -314,6 +314,8 @@ TEST(Documents, ExportsWriteWhereTheUserChose) {
     const std::string jpegText(jpeg.begin(), jpeg.end());
     a.app->logStartArray.append(record("7/\x7F" "b", "", "", jpeg));
     a.app->logStartArray.append(record("8", "", "", Picture(jpeg.begin(), jpeg.end() - 1)));
+    exported(&vexaLogging3AppDelegate::btnPictureExportAll, "ok");
+    EXPECT_EQ(dialogs.alerts.size(), 1u) << "all written: nothing to warn of";
     a.app->logStartArray.append(record("9", "", "", Picture(12, 'P')));
     exported(&vexaLogging3AppDelegate::btnPictureExportAll, "all");
     a.app->logEditPos = 2;
@@ -329,7 +331,7 @@ TEST(Documents, ExportsWriteWhereTheUserChose) {
     EXPECT_EQ(fileText(folder.file("all_2_7__b.jpg")) + fileText(folder.file("shots.jpg")),
               jpegText + jpegText);
     EXPECT_EQ(fileText(folder.file("ten.jpg")).size(), 10u);
-    EXPECT_EQ(folder.entries(), 6u) << "among all, pictures of ten bytes or fewer are none";
+    EXPECT_EQ(folder.entries(), 7u) << "among all, pictures of ten bytes or fewer are none";
     const std::string notJpeg = ": The picture could not be converted to JPEG";
     EXPECT_EQ(dialogs.alerts.at(1).message, "Pictures written: 1. Not written: 1. The first that "
                                             "failed: " + folder.file("all_4_9.jpg") + notJpeg);

@@ -88,6 +88,12 @@ std::vector<CliRun> runs() {
             "Glimmark\tV\tVersion: 1.0\tOstraven\t\t1\t\t\t\t\n1\tV\t" +
                 kRecords.substr(2) + "\n2\tV\t" + kSecond + "\t\n" + kRecords + "0\n2\t" +
                 kSecondInfo + "\t0\n"},
+        // Marker and no rows: a log of its header; a cell past the 64 KiB a read takes whole.
+        CliRun{"ImportsOfNoRowsAndOfACellAcrossTwoReads",
+               project({{std::string(70000, '7').c_str(), ""}}),
+               "printf 'Data\\t\\n' > e.log && $G convert e.log e.vlg && $G info e.vlg && $G convert "
+               "in.vlg x.log && $G convert x.log b.vlg && $G convert b.vlg y.log && cmp x.log y.log",
+               0, ""},
         // What a killed export of an earlier release left goes; the user's files of the same
         // length stay; a picture there already is replaced.
         CliRun{"PicturesNamedByPositionAndNumberInsideTheFolder", kPictures,
