@@ -82,7 +82,7 @@ FILTERS = {"cli_tests": "Runs/*"}
 # Binaries whose tests mostly wait (on fake clocks' real-time steps, on threads): a few shards
 # side by side finish in a fraction of the time one process takes.
 SHARDS = {"core_tests": 4}
-# The window and soak checks drive the whole program for minutes: not per mutant.
+# The window checks drive the whole program for minutes: not per mutant.
 NEVER = ["vexaLogging3/frontend/main.cpp"]
 # The platform fakes are what the tests measure with: a fault there is a fault in the tests.
 FAKES = "vexaLogging3/platform/fake/"

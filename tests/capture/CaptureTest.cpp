@@ -164,9 +164,9 @@ TEST(Capture, DevicesChosenWhatTheUserIsToldAndTheStillEachRecordGets) {
         for (int r = 1; r <= a.app->logStartArray.recordCount(); ++r) {
             const Picture& p = a.app->logStartArray.picture(LogList::indexOf(r, kFieldPicture));
             const std::string label(p.begin(), p.end());
-            pictures.push_back(p.empty()                   ? "-"
-                               : label.starts_with("JPEG") ? label.substr(4, p.size() - 9)
-                                                           : label);
+            // Grabbed at the quality exports convert to, or the label shows whole.
+            const bool jpeg = label.starts_with("JPEG") && label.ends_with("@0.50");
+            pictures.push_back(p.empty() ? "-" : jpeg ? label.substr(4, p.size() - 9) : label);
         }
         EXPECT_EQ(std::tuple(int(a.app->captureActive), join(a.video.calls), join(told),
                              join(pictures), int(a.app->editChangeFlag)),

@@ -91,8 +91,9 @@ std::vector<CliRun> runs() {
         // Marker and no rows: a log of its header; a cell past the 64 KiB a read takes whole.
         CliRun{"ImportsOfNoRowsAndOfACellAcrossTwoReads",
                project({{std::string(70000, '7').c_str(), ""}}),
-               "printf 'Data\\t\\n' > e.log && $G convert e.log e.vlg && $G info e.vlg && $G convert "
-               "in.vlg x.log && $G convert x.log b.vlg && $G convert b.vlg y.log && cmp x.log y.log",
+               "printf 'Data\\t\\n' > e.log && $G convert e.log e.vlg && $G info e.vlg && "
+               "$G convert in.vlg x.log && $G convert x.log b.vlg && $G convert b.vlg y.log && "
+               "cmp x.log y.log",
                0, ""},
         // What a killed export of an earlier release left goes; the user's files of the same
         // length stay; a picture there already is replaced.
