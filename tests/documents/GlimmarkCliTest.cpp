@@ -99,10 +99,11 @@ std::vector<CliRun> runs() {
         // length stay; a picture there already is replaced.
         CliRun{"PicturesNamedByPositionAndNumberInsideTheFolder", kPictures,
                "mkdir -p .glimmark-Ab12Cd/x keep_this_folder && touch keep_this_file.x "
-               "s_1_1.jpg && $G export-pictures in.vlg . --stem s && "
-               "ls -A | grep -e s_ -e glimmark -e keep && base64 s_3_.._3.jpg",
+               ".keep_2026.tmp s_1_1.jpg && $G export-pictures in.vlg . --stem s && "
+               "LC_ALL=C ls -A | grep -e s_ -e glimmark -e keep && base64 s_3_.._3.jpg",
                0, "",
-               "2 pictures written to .\nkeep_this_file.x\nkeep_this_folder\ns_1_1.jpg\n"
+               "2 pictures written to .\n.keep_2026.tmp\nkeep_this_file.x\nkeep_this_folder\n"
+               "s_1_1.jpg\n"
                "s_3_.._3.jpg\n/9j/2wkIBwYFBAMC\n"},
         CliRun{"AFolderThatIsNotThere", kPictures,
                "$G export-pictures in.vlg new && ls new && $G export-pictures in.vlg no/new", 1,
