@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <vector>
 
 #include "loglist/Timecode.h"
@@ -230,15 +231,6 @@ private:
 };
 
 }  // namespace
-
-ExchangeContent parseExchangeText(std::string_view text) {
-    ExchangeContent content;
-    RowReader rows(content);
-    Tokenizer tokens(rows);
-    if (tokens.feed(text))
-        tokens.finish();
-    return content;
-}
 
 ExchangeContent readExchangeFile(const std::string& path) {
     ExchangeContent content;
