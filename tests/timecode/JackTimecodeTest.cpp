@@ -262,6 +262,7 @@ TEST(LtcRate, FollowsTheFramesOnceARunOfThemAgrees) {
     EXPECT_EQ(feed(1, 2000, 24, false), "25");
     EXPECT_EQ(feed(2, 1600, 27, false), "25");
     EXPECT_EQ(feed(1, 1600, 27, false), "30");
+    EXPECT_EQ(feed(8, 1920, 27, false), "30");  // a 25 fps length numbered 27 is 30 fps
 }
 
 // By key, a take starts and stops within a frame of what the peer had played when the keys
