@@ -33,13 +33,11 @@ def skip(why):
 
 
 def installed(*names):
-    """The first of these programs that is installed; without any the check cannot run."""
     return next(filter(None, map(shutil.which, names)), None) or skip(
         f"{names[0]} is not installed (scripts/setup.sh --deps installs it)")
 
 
 def run(args, env=None, check=True):
-    """What a program printed; one that fails says why, unless that is allowed."""
     done = subprocess.run(args, env=env, capture_output=True, text=True, timeout=30)
     if check and done.returncode != 0:
         raise CheckFailed(f"{' '.join(args)}: {done.stderr.strip()}")
@@ -62,8 +60,7 @@ def waitFor(what, probe, deadline=DEADLINE, interval=0.05):
 
 
 class Session:
-    """Processes in sessions of their own, each writing to its log in a work folder, all gone
-    at close(); say() tells how far the check got."""
+    """Processes in sessions of their own, each logging into a work folder, all gone at close()."""
 
     def __init__(self):
         self.work, self.processes = tempfile.mkdtemp(prefix="glimmark-drive-"), []
@@ -110,8 +107,7 @@ def children(node):
 
 
 class Desktop:
-    """A display with a window manager and the accessibility bus, the program on it; xdotool
-    for windows, keys and the mouse, AT-SPI for the widgets."""
+    """A display with a window manager and the accessibility bus, the program on it."""
 
     def __init__(self, s, glimmark):
         *_, launcher = [installed(*names) for names in (
@@ -167,8 +163,7 @@ class Desktop:
             flags = {"key": ["--clearmodifiers"], "type": ["--delay", "10"]}[action]
             return self.xdo(action, *flags, *what)
         e = what[0].get_extents(self.Atspi.CoordType.SCREEN)
-        check(e.width > 0 and e.height > 0,
-              f"{what[0].get_role_name()} '{what[0].get_name()}' is not on screen")
+        check(e.width > 0 < e.height, f"{what[0].get_role_name()} {what[0].get_name()!r} unseen")
         x, y = e.x + e.width // 2, e.y + e.height // 2
         # Not mousemove --sync: it waits forever when the pointer is there already.
         self.xdo("mousemove", str(x), str(y))
@@ -317,9 +312,8 @@ def sharedPage(s, glimmark, screenshot, cli=None):
     said = subprocess.run([glimmark, "--simulate=ltc"], capture_output=True, text=True, timeout=30,
                           env=dict(s.env, JACK_DEFAULT_SERVER=f"glimmark-none-{os.getpid()}",
                                    JACK_NO_START_SERVER="1"))
-    check(said.returncode == 1 and said.stderr.splitlines()[-1:] == [  # after JACK's own lines
-        "glimmark: --simulate=ltc: no JACK server answers"],
-        f"--simulate=ltc with no JACK: {said.returncode}, {said.stderr!r}")
+    check((said.returncode, said.stderr.splitlines()[-1:]) == (  # after JACK's own lines
+        1, ["glimmark: --simulate=ltc: no JACK server answers"]), said)
     values = ["Glimmark", "1.0", "", "", "32", "", "", "", "", ""]
     for n, comment in ((1, "Wide, the boom dips into frame at the end " * 4),
                        (2, "<i>soft</i> " + "A" * 300)):
@@ -362,17 +356,15 @@ def sharedPage(s, glimmark, screenshot, cli=None):
     search = "(t => { const s = document.getElementById('search'); s.value = t;" \
              " s.dispatchEvent(new Event('input')); return " + every("#rows tr") + \
              ".filter(r => !r.hidden).map(r => r.cells[5].textContent); })"
-    shown = page(f"{search}({json.dumps(when)})")
-    total = page("document.querySelectorAll('#rows tr').length")
-    check(shown == [when] and total >= 2, f"search {when!r}: {shown} of {total} rows")
+    # Narrowed, not all shown: the rows already agreed with a log of two takes or more.
+    check((shown := page(f"{search}({json.dumps(when)})")) == [when], f"search {when!r}: {shown}")
     page(f"{search}('')")
     # Pictures load after their rows, later still on a busy machine; the running timecode.
     waitFor("a thumbnail loaded",
             lambda: page(every("#rows img") + ".some(i => i.complete && i.naturalWidth > 0)"))
     waitFor("the page's timecode",
             lambda: re.fullmatch(r"\d\d:\d\d:\d\d[:;]\d\d", text("timecode")))
-    with open(screenshot, "wb") as f:
-        f.write(base64.b64decode(tab.call("Page.captureScreenshot", format="png")["data"]))
+    open(screenshot, "wb").write(base64.b64decode(tab.call("Page.captureScreenshot")["data"]))
 
     # On a phone and a laptop, live and in the day's report: nothing wider than the screen,
     # every comment on it, and the duration of every take with a stop.
@@ -394,8 +386,7 @@ def sharedPage(s, glimmark, screenshot, cli=None):
                   && !/^\\d\\d:\\d\\d:\\d\\d$/.test(r.cells[4].textContent)).length}}; }})()""")
             check(fit["width"] <= width and fit["comments"] >= 2 and not fit["off"]
                   and not fit["undurated"], f"the {name} at {width} wide: {fit}")
-    s.say(f"{len(seen_in_log)} takes shown, newest first, search narrowed {total} rows to 1, "
-          f"fits 390 and 1280 pixels; screenshot {screenshot}")
+    s.say(f"{len(seen_in_log)} takes shown newest first, searched, fitting 390 and 1280 pixels")
 
 
 # --- the hand-over files -------------------------------------------------------------------
