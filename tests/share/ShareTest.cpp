@@ -327,7 +327,14 @@ TEST_F(Sharing, WithATokenOnlyItsPathsAreAnsweredAndOnlyWhatTheTableNames) {
     EXPECT_TRUE(has(get(tiff), "\xFF\xD8\xFFtif")) << tiff;
     log.removeRecord(2);
     live.tick();
-    EXPECT_EQ(status(get(tiff)), 404);
+    for (const std::string& gone : {tiff, "/thumb" + tiff.substr(8)})
+        EXPECT_EQ(status(get(gone)), 404) << gone;
+    // Ids numbered on past ten: every hexadecimal digit an address may hold is answered.
+    for (int n = 0; n < 16; ++n) log.append(take("9", "", "p" + std::to_string(n)));
+    live.tick();
+    const std::string all = get("/log.json");
+    for (auto at = all.find("\"thumb/"); at != std::string::npos; at = all.find("\"thumb/", at + 1))
+        EXPECT_EQ(status(get("/" + all.substr(at + 1, all.find('"', at + 1) - at - 1))), 200) << at;
 }
 
 // Against a name rebound to this machine by a page elsewhere.
