@@ -376,6 +376,14 @@ mutants=(
     'core_tests|vexaLogging3/timecode/TimecodeSources.cpp|    m_learning = true;¶    showProblem("Press the MIDI note|    m_learning = true;¶    (void)("Press the MIDI note|learning a key asks for nothing'
     'core_tests|vexaLogging3/timecode/TimecodeSources.cpp|    m_keyTakeOpen = false;¶    m_problem.clear();|    m_keyTakeOpen = false;|the key prompt stays on the status line of the next source'
     'core_tests|vexaLogging3/timecode/TimecodeSources.cpp|selectItem(c.m_chosenLoggingMode < 0 ? 0|selectItem(c.m_chosenLoggingMode < 0 ? 1|back on the interface with nothing chosen, automatic logging is shown'
+    "cli_tests|vexaLogging3/documents/ExchangeFile.cpp|m_content.list.append(newLogHeader());|;|an exchange file of no rows is imported as a log without its header, which cannot be saved again"
+    "cli_tests|vexaLogging3/documents/ExchangeFile.cpp|m_partial.append(tail);|;|a cell that crosses a 64 KiB read of an imported exchange file loses its end"
+    "core_tests|vexaLogging3/documents/PictureCommands.cpp|if (result.failed > 0 && !result.cancelled)|if (result.failed >= 0 && !result.cancelled)|every Export All Pictures that wrote everything warns that pictures were not written"
+    "cli_tests|vexaLogging3/platform/files/AtomicFile.cpp|if (mark != std::string_view::npos && mark > 0 && allDigits|if (mark != std::string_view::npos or mark > 0 && allDigits|a hidden file of the user whose name ends in digits and .tmp is taken for a leftover temporary and deleted by an export"
+    "core_tests|vexaLogging3/editor/TimecodeEntry.cpp|(g[0] - '0') * 10 + (g[1] - '0')|(g[0] - '0') * 11 + (g[1] - '0')|typed seconds of 55 and more, and minutes of 55 and more, are stored as 59"
+    "timecode_jack_tests|vexaLogging3/platform/jack/JackTimecodeSource.cpp|says.framesPerSecond = number >= 25 ? 30 : 25;|says.framesPerSecond = number >= 25 ? 31 : 25;|LTC of 25 fps length numbered past 24 is taken as 31 fps, and every take from it counts frames wrong"
+    "share_tests|vexaLogging3/share/ShareSite.cpp|if (!((c >= '0' && c <= '9')|if (!((c >= '0' && c < '9')|the live page never shows the picture of a take whose address holds the digit 9"
+    "share_tests|vexaLogging3/share/ShareSite.cpp|std::erase_if(m_thumbnails, [&](const auto& entry) { return !ids.contains(entry.first); });|;|the thumbnail of a deleted take is still served by the live page"
 )
 
 current=""
