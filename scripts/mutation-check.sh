@@ -384,6 +384,7 @@ mutants=(
     "timecode_jack_tests|vexaLogging3/platform/jack/JackTimecodeSource.cpp|says.framesPerSecond = number >= 25 ? 30 : 25;|says.framesPerSecond = number >= 25 ? 31 : 25;|LTC of 25 fps length numbered past 24 is taken as 31 fps, and every take from it counts frames wrong"
     "share_tests|vexaLogging3/share/ShareSite.cpp|if (!((c >= '0' && c <= '9')|if (!((c >= '0' && c < '9')|the live page never shows the picture of a take whose address holds the digit 9"
     "share_tests|vexaLogging3/share/ShareSite.cpp|std::erase_if(m_thumbnails, [&](const auto& entry) { return !ids.contains(entry.first); });|;|the thumbnail of a deleted take is still served by the live page"
+    "core_tests|vexaLogging3/documents/RecoveryFile.cpp|for (std::size_t i = kDiscardedKept; i < discarded.size(); ++i)|for (std::size_t i = kDiscardedKept; i <= discarded.size(); ++i)|discarding a crash copy when three are set aside already reads past the list and removes a file named by whatever lies there"
 )
 
 current=""
