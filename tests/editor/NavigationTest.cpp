@@ -117,6 +117,9 @@ TEST_F(Navigation, ATimeTypedBeforeAnAddIsStoredAndUndoneWithIt) {
     app.app->btnLogNaechstes();
     EXPECT_EQ(app.field(typedOn, kFieldComment2) + " " + std::to_string(app.app->editChangeFlag),
               "boom in shot 1");
+    const int shown = app.app->logEditPos;
+    app.app->LogEditGoTo(0);  // the header is no record to show
+    EXPECT_EQ(app.app->logEditPos, shown);
 }
 
 // Refreshes while the user types lose nothing typed, and each store is one step of undo.
