@@ -246,8 +246,6 @@ TEST(WindowPlacement, TheWindowsShareTheScreenWithAGapBetweenThem) {
     }
 }
 
-// Each column shows its own field under its own title; a changed value is announced for its own
-// cell, the number, the last column and the picture too.
 TEST(LogTableModel, EachColumnShowsItsFieldUnderItsTitleAndEachChangedCellIsAnnounced) {
     gui_test::GuiApp app;
     app.addRecord("7", "01:00:00:00", "01:00:01:00");
@@ -312,7 +310,6 @@ TEST(LogCellDelegate, TextIsLaidOutForTheWidthItIsDrawnIn) {
               QApplication::palette().color(QPalette::Active, QPalette::Highlight));
 }
 
-// Cells drawn in the text or highlight colour; thumbnails leave the table where it was scrolled.
 TEST(LogTable, CellsShowTheirTextAndThumbnailsLeaveTheTableWhereTheUserScrolledIt) {
     gui_test::GuiApp app;
     LogTableWindow& log = app.windows.windowLog;
@@ -343,8 +340,6 @@ TEST(LogTable, CellsShowTheirTextAndThumbnailsLeaveTheTableWhereTheUserScrolledI
     EXPECT_GT(inkOf(0, QPalette::HighlightedText), 20);
     EXPECT_GT(inkOf(1, QPalette::Text), 20);
     EXPECT_EQ(inkOf(2, QPalette::Text), 0);
-    EXPECT_EQ(log.table->model()->index(0, LogTableModel::kDurationColumn).data().toString(),
-              QStringLiteral("00:00:01"));
 
     QScrollBar* bar = log.table->verticalScrollBar();
     ASSERT_GT(bar->maximum(), 0);
@@ -360,29 +355,16 @@ TEST(LogTable, CellsShowTheirTextAndThumbnailsLeaveTheTableWhereTheUserScrolledI
 
 // Rows coming in draw only what changes; the window must still show what a full redraw would.
 TEST(LogTable, RowsComingInLeaveTheTableDrawnAsAFullRedrawWould) {
-    const auto twoTakes = [](gui_test::GuiApp& app) {
-        for (int take = 1; take <= 2; ++take) {
-            app.device(0x01, 2, 0);
-            QApplication::processEvents();
-        }
-    };
-    const auto inMiddle = [](gui_test::GuiApp& app) {
-        app.controller.logStartArray.insertRecord(
-            35, {"middle", "01:00:00:00", {}, {}, {}, {}, {}, {}, {}, Picture()});
-    };
-    const auto search = [](const char* text) {
-        return [text](gui_test::GuiApp& app) { app.windows.windowLog.search->setText(text); };
-    };
-    // What, the records before, Follow, the search, the change, the editor's record after it.
-    // Follow goes on while a search hides the newest record.
-    const std::tuple<const char*, int, bool, const char*, std::function<void(gui_test::GuiApp&)>,
-                     int>
-        cases[] = {{"takes, short log", 2, true, "", twoTakes, 4},
-                   {"takes, following", 40, true, "", twoTakes, 42},
-                   {"takes, not following", 40, false, "", twoTakes, 40},
-                   {"takes into a search", 40, true, "2:00:00", twoTakes, 42},
-                   {"in the middle", 40, true, "", inMiddle, 40},
-                   {"search changed", 40, true, "2:00:00", search("4"), 40}};
+    // What, the records before, Follow, the search, the change (t two takes, m a record into the
+    // middle, s the search changed), the editor's record after it. Follow goes on while a search
+    // hides the newest record.
+    const std::tuple<const char*, int, bool, const char*, char, int> cases[] = {
+        {"takes, short log", 2, true, "", 't', 4},
+        {"takes, following", 40, true, "", 't', 42},
+        {"takes, not following", 40, false, "", 't', 40},
+        {"takes into a search", 40, true, "2:00:00", 't', 42},
+        {"in the middle", 40, true, "", 'm', 40},
+        {"search changed", 40, true, "2:00:00", 's', 40}};
     for (const auto& [what, before, follow, searched, change, editorAfter] : cases) {
         SCOPED_TRACE(what);
         gui_test::GuiApp app;
@@ -403,7 +385,15 @@ TEST(LogTable, RowsComingInLeaveTheTableDrawnAsAFullRedrawWould) {
                 .toImage();
         };
         const QImage old = onScreen();
-        change(app);
+        for (int take = 1; change == 't' && take <= 2; ++take) {
+            app.device(0x01, 2, 0);
+            QApplication::processEvents();
+        }
+        if (change == 'm')
+            app.controller.logStartArray.insertRecord(
+                35, {"middle", "01:00:00:00", {}, {}, {}, {}, {}, {}, {}, Picture()});
+        if (change == 's')
+            log.search->setText("4");
         const QImage changed = onScreen();
         EXPECT_EQ(app.controller.logEditPos, editorAfter);
         log.table->viewport()->update();

@@ -86,7 +86,6 @@ TEST(DecodedPictures, DroppedRequestsStillShow) {
     EXPECT_GE(own.decodesAhead(), 4) << "the last four asked are never dropped";
 }
 
-// Two pictures alike at both ends and in size are still two pictures.
 TEST(DecodedPictures, PicturesThatDifferOnlyInTheMiddleAreNotTakenForEachOther) {
     DecodedPictures own;
     std::vector<QByteArray> bitmaps;
@@ -101,7 +100,6 @@ TEST(DecodedPictures, PicturesThatDifferOnlyInTheMiddleAreNotTakenForEachOther) 
                   i == 0 ? QColor(Qt::red) : QColor(Qt::blue));
 }
 
-// A dialog cancelled gives no file; a long job hears Cancel while posted work runs on.
 TEST(QtDialogs, ACancelledDialogGivesNoFileAndAJobHearsItsCancel) {
     platform::qt::QtDialogs dialogs;
     QObject polls;
@@ -207,7 +205,6 @@ TEST(CapturePreview, AFrameThatCannotBeShownDoesNotStopTheNext) {
     EXPECT_TRUE(view.picture().isNull());
 }
 
-// The screen follows the picture: each new one and its removal are drawn again.
 TEST(MyImageView, APictureShownOrTakenAwayIsDrawnAgain) {
     struct Paints final : QObject {
         bool eventFilter(QObject*, QEvent* event) override {
@@ -235,26 +232,23 @@ TEST(MyImageView, APictureShownOrTakenAwayIsDrawnAgain) {
     }
 }
 
-// Letter paper in the US, A4 elsewhere, the UK too; the file's page is the size asked for.
+// The UK has A4 too; the file's page is the size asked for, A4 595 points wide, Letter 612.
 TEST(QtPdfWriter, ThePageIsLetterInTheUsAndA4Elsewhere) {
-    const platform::qt::QtPdfWriter writer;
+    platform::qt::QtPdfWriter writer;
     const QLocale before;
-    for (const auto& [locale, page] :
-         {std::pair{QLocale(QLocale::English, QLocale::UnitedStates), platform::PageSize::Letter},
-          std::pair{QLocale(QLocale::English, QLocale::UnitedKingdom), platform::PageSize::A4},
-          std::pair{QLocale(QLocale::German, QLocale::Germany), platform::PageSize::A4}}) {
+    for (const auto& [locale, page, box] :
+         {std::tuple{QLocale("en_US"), platform::PageSize::Letter, "/MediaBox [0 0 612"},
+          std::tuple{QLocale("en_GB"), platform::PageSize::A4, "/MediaBox [0 0 595"},
+          std::tuple{QLocale("de_DE"), platform::PageSize::A4, "/MediaBox [0 0 595"}}) {
         QLocale::setDefault(locale);
         EXPECT_EQ(writer.preferredPageSize(), page) << locale.name().toStdString();
-    }
-    QLocale::setDefault(before);
-    for (const auto& [size, box] : {std::pair{platform::PageSize::A4, "/MediaBox [0 0 595"},
-                                    std::pair{platform::PageSize::Letter, "/MediaBox [0 0 612"}}) {
         QTemporaryFile file;
         ASSERT_TRUE(file.open());
-        EXPECT_EQ(platform::qt::QtPdfWriter().write(file.handle(), size, "t", [](auto&) {}), "");
+        EXPECT_EQ(writer.write(file.handle(), page, "t", [](auto&) {}), "");
         file.seek(0);
         EXPECT_TRUE(file.readAll().contains(box)) << box;
     }
+    QLocale::setDefault(before);
 }
 
 }  // namespace

@@ -251,9 +251,13 @@ TEST_F(Windows, EveryMenuKeyActsOnTheRecordsOrStaysWithTheTextField) {
     const std::string saved = folder.filePath("day.vlg").toStdString();
     app.controller.setPathString(saved);
     // The focus (p the picture, n the number field, m the picture with the interface just
-    // connected), the keys, the answer to the alert they bring up, then what shows.
+    // connected; b clicks the editor's button of that title), the keys, the answer to the alert
+    // they bring up, then what shows.
     const std::tuple<char, const char*, const char*, const char*> steps[] = {
         {'p', "Ctrl+Down", "", "1 2 3 #2 Play [rgb]"},
+        {'b', "Copy", "", "1 2 3 #2 Play [rgb]"},
+        {'b', "Cut", "", "1 3 #3 Play [rb-] undo *"},
+        {'p', "Ctrl+V", "", "1 2 3 #2 Play [rgb] undo *"},
         {'p', "Ctrl+X", "", "1 3 #3 Play [rb-] undo *"},
         {'p', "Ctrl+V", "", "1 2 3 #2 Play [rgb] undo *"},
         {'p', "Delete", "Escape", "1 2 3 #2 Play [rgb] undo *"},
@@ -292,7 +296,11 @@ TEST_F(Windows, EveryMenuKeyActsOnTheRecordsOrStaysWithTheTextField) {
         QString asked;
         if (*answer)
             press(answer, &asked);
-        QTest::keySequence(on, QKeySequence(QString::fromLatin1(keys)));
+        for (QPushButton* button : app.edit.findChildren<QPushButton*>())
+            if (focus == 'b' && button->text() == keys)
+                button->click();
+        if (focus != 'b')
+            QTest::keySequence(on, QKeySequence(QString::fromLatin1(keys)));
         EXPECT_TRUE(!*answer || QTest::qWaitFor([&] { return !asked.isEmpty(); }));
         EXPECT_EQ(state(), expected);
     }
@@ -311,7 +319,6 @@ struct KeyHungryWidget final : QWidget {
     }
 };
 
-// Each menu key from each kind of widget fires its item once, but text fields keep their own.
 TEST(MenuKeys, ReachTheirItemFromEveryWidgetButTextEditingKeysStayInTextFields) {
     frontend::ApplicationWindows windows;
     const auto& m = windows.menus;
@@ -394,7 +401,6 @@ TEST_F(Windows, QuitAsksUntilTheUserLetsTheProgramGo) {
     EXPECT_TRUE(second->isActive()) << "a second prompt";
 }
 
-// Each item of the File menu asks its own question; Escape at each leaves the log as it was.
 TEST_F(Windows, EveryFileMenuItemAsksItsOwnQuestionAndEscapeLeavesTheLog) {
     app.addRecord("1", "01:00:00:00", "01:00:10:00", encodedPicture("JPEG", Qt::red));
     const auto& m = app.windows.menus;
@@ -446,22 +452,6 @@ TEST_F(Windows, TheScreenshotRunWritesEveryWindowOrEndsInFailure) {
         << QDir(folder.filePath("shots")).entryList().join(' ').toStdString();
 }
 
-// The editor's buttons do what their titles say: Copy leaves the record, Cut takes it out.
-TEST_F(Windows, TheEditorsCopyButtonLeavesTheRecordAndCutTakesItOut) {
-    app.addRecord("1", "01:00:00:00", "", encodedPicture("JPEG", Qt::red));
-    app.addRecord("2", "01:00:20:00", "", encodedPicture("JPEG", Qt::green));
-    app.controller.LogActualWrite();
-    const auto click = [this](const QString& title) {
-        for (QPushButton* button : app.edit.findChildren<QPushButton*>())
-            if (button->text() == title)
-                button->click();
-        return state();
-    };
-    EXPECT_EQ(click("Copy"), "1 2 #1 Play [-rg]");
-    EXPECT_EQ(click("Cut"), "2 #2 Play [-g-] undo *");
-}
-
-// A picture file dropped on the editor's picture replaces it once the user agrees.
 TEST_F(Windows, APictureFileDroppedOnThePictureReplacesItWhenTheUserAgrees) {
     app.addRecord("1", "01:00:00:00", "", encodedPicture("JPEG", Qt::red));
     app.controller.btnLogNaechstes();
