@@ -302,7 +302,8 @@ TEST_F(Windows, EveryMenuKeyActsOnTheRecordsOrStaysWithTheTextField) {
         if (focus != 'b')
             QTest::keySequence(on, QKeySequence(QString::fromLatin1(keys)));
         EXPECT_TRUE(!*answer || QTest::qWaitFor([&] { return !asked.isEmpty(); }));
-        EXPECT_EQ(state(), expected);
+        // Each step builds on the last: past a wrong turn come alerts that nobody answers.
+        ASSERT_EQ(state(), expected);
     }
     EXPECT_TRUE(std::filesystem::exists(saved));
     app.controller.waitForSends();
