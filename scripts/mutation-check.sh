@@ -385,6 +385,10 @@ mutants=(
     "share_tests|vexaLogging3/share/ShareSite.cpp|if (!((c >= '0' && c <= '9')|if (!((c >= '0' && c < '9')|the live page never shows the picture of a take whose address holds the digit 9"
     "share_tests|vexaLogging3/share/ShareSite.cpp|std::erase_if(m_thumbnails, [&](const auto& entry) { return !ids.contains(entry.first); });|;|the thumbnail of a deleted take is still served by the live page"
     "core_tests|vexaLogging3/documents/RecoveryFile.cpp|for (std::size_t i = kDiscardedKept; i < discarded.size(); ++i)|for (std::size_t i = kDiscardedKept; i <= discarded.size(); ++i)|discarding a crash copy when three are set aside already reads past the list and removes a file named by whatever lies there"
+    "core_tests|vexaLogging3/handover/Takes.cpp|        case 0xA0:|        case 0xA1:|a no-break space in a comment becomes an unknown letter in the EDL"
+    "core_tests|vexaLogging3/handover/Takes.cpp|        case 0x2026:|        case 0x2027:|an ellipsis in a comment becomes an unknown letter in the EDL"
+    "core_tests|vexaLogging3/handover/Takes.cpp|            out.push_back(' ');|            ;|a tab and a line break in a comment join the words around them in the EDL"
+    "core_tests|vexaLogging3/editor/Navigation.cpp|!logStartArray.hasRecords() or record < 1|!logStartArray.hasRecords() && record < 1|a jump to record 0 from the log table puts the editor on the header of the log"
 )
 
 current=""
