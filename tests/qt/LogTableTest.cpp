@@ -109,6 +109,11 @@ TEST(LogTable, FollowsTakesMovesWithTheEditorAndNarrowsToASearch) {
         {take, "1 2 3 4 5 6 7 [8] <9> | #8 Record 8 of 9 | 9 records"},
         {[&] { QTest::keyClick(app.edit.txtEditComment1, Qt::Key_Return); }, nullptr},
         {take, "1 2 3 4 5 6 7 8 9 [10] | #10 Record 10 of 10 | 10 records"},
+        // The chase holds the editor: a row chosen meanwhile goes back to the editor's.
+        {[&] { app.edit.chkEditChaseModeVal->click(); }, nullptr},
+        {[&] { log.table->selectRow(0); },
+         "1 2 3 4 5 6 7 8 9 [10] | #10 Record 10 of 10 | 10 records"},
+        {[&] { app.edit.chkEditChaseModeVal->click(); }, nullptr},
     };
     for (const auto& [step, expected] : steps) {
         step();
