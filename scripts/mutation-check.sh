@@ -389,6 +389,7 @@ mutants=(
     "core_tests|vexaLogging3/handover/Takes.cpp|        case 0x2026:|        case 0x2027:|an ellipsis in a comment becomes an unknown letter in the EDL"
     "core_tests|vexaLogging3/handover/Takes.cpp|            out.push_back(' ');|            ;|a tab and a line break in a comment join the words around them in the EDL"
     "core_tests|vexaLogging3/editor/Navigation.cpp|!logStartArray.hasRecords() or record < 1|!logStartArray.hasRecords() && record < 1|a jump to record 0 from the log table puts the editor on the header of the log"
+    "qt_tests|vexaLogging3/editor/Navigation.cpp|outlets.editorPosition->editorShows(logEditPos, logStartArray.recordCount());|;|a row chosen in the log table while the chase or a playback holds the editor stays chosen, beside another record in the editor"
 )
 
 current=""
