@@ -38,6 +38,8 @@ TEST(Documents, ThePromptGoesOnOnlyOnceTheLogIsSavedOrGivenUp) {
              Case{"write fails", New, "/d/day.vlg", kAlertDefault, {}, "Disk full", "", false},
              Case{"no path after a bad open", New, "", kAlertDefault, "/d/x", "", "/d/x.vlg", true},
              Case{"don't save", New, "/d/day.vlg", kAlertOther, {}, "", "", true},
+             Case{"new, typed into a saved log", New, "/d/day.vlg", kAlertDefault, {}, "",
+                  "/d/day.vlg", true, true},
              Case{"screen, cancel", FullScreen, "/d/a.vlg", kAlertAlternate, {}, "", "", false},
              Case{"quit, save", Quit, "/d/day.vlg", kAlertDefault, {}, "", "/d/day.vlg", true},
              Case{"quit, typed into a saved log", Quit, "/d/day.vlg", kAlertDefault, {}, "",
