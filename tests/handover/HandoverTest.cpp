@@ -63,15 +63,15 @@ TEST(HandoverEdl, RecordsNobodyTimedAreNoEventsButStayRows) {
     list.append(blank);
     // A character of four bytes is one unknown letter, not two; so is an old log's Latin-1
     // byte, which takes nothing after it; an A grave, a curly apostrophe, the last accented
-    // letter (y diaeresis), a z caron, a low opening quote, a no-break space and an ellipsis have
-    // plain ones; a tab is a space.
+    // letter (y diaeresis), a z caron, a low opening quote, an OE, a no-break space and an
+    // ellipsis have plain ones; a tab is a space.
     list.replace(LogList::indexOf(1, kFieldComment1),
                  "a\xE9\xF0\x9F\x8E\xAC\xC3\xA9\xC3\x80\xE2\x80\x99\xC3\xBF\xC5\xBE\xE2\x80\x9E"
-                 "\xC2\xA0\xE2\x80\xA6\tb");
+                 "\xC5\x92\xC2\xA0\xE2\x80\xA6\tb");
     // An imported file's first row is the header, whatever its Start cell holds: no event.
     list.replace(LogList::indexOf(0, kFieldStart), std::string("10:00:00:00"));
     const std::string edl = handover::edl(list, {});
-    EXPECT_TRUE(has(edl, "\r\n* COMMENT: a??eA'yz\" ... b\r\n")) << edl;
+    EXPECT_TRUE(has(edl, "\r\n* COMMENT: a??eA'yz\"OE ... b\r\n")) << edl;
     EXPECT_TRUE(edl.ends_with("01:00:10:24 01:00:11:24\r\n* FROM CLIP NAME: 0\r\n")) << edl;
     EXPECT_EQ(count(edl, "* FROM CLIP NAME:"), 3) << edl;
     EXPECT_TRUE(has(edl, "\r\n002  AX       V     C        10:00:00:00 10:00:05:12 "
@@ -80,8 +80,12 @@ TEST(HandoverEdl, RecordsNobodyTimedAreNoEventsButStayRows) {
                          "01:00:10:24 01:00:11:24\r\n"));
     EXPECT_EQ(count(handover::csv(list, {}), "\r\n"), 7);
     EXPECT_EQ(count(handover::ale(list, {}), "\tV\t"), 6);
-    // A log that names no rate is taken for 25 fps, the rate the interface starts with.
-    EXPECT_TRUE(has(handover::ale(logOf("", 1), {}), "\nFPS\t25\n"));
+    // Each rate code as its rate; a log that names none is taken for 25 fps, the rate the
+    // interface starts with.
+    for (const auto& [code, fps] :
+         {std::pair{"", "25"}, {"0", "24"}, {"64", "29.97"}, {"96", "30"}})
+        EXPECT_TRUE(has(handover::ale(logOf(code, 1), {}), std::string("\nFPS\t") + fps + "\n"))
+            << code;
 }
 
 // A picture in every third record, one that does not decode, a comment longer than a page.
