@@ -390,6 +390,9 @@ mutants=(
     "core_tests|vexaLogging3/handover/Takes.cpp|            out.push_back(' ');|            ;|a tab and a line break in a comment join the words around them in the EDL"
     "core_tests|vexaLogging3/editor/Navigation.cpp|!logStartArray.hasRecords() or record < 1|!logStartArray.hasRecords() && record < 1|a jump to record 0 from the log table puts the editor on the header of the log"
     "qt_tests|vexaLogging3/editor/Navigation.cpp|outlets.editorPosition->editorShows(logEditPos, logStartArray.recordCount());|;|a row chosen in the log table while the chase or a playback holds the editor stays chosen, beside another record in the editor"
+    "core_tests|vexaLogging3/handover/Takes.cpp|{\"96\", {30, false}}|{\"96\", {30, true}}|a log at 30 fps is handed over to the cutting room as 29.97 drop-frame"
+    "core_tests|vexaLogging3/handover/Takes.cpp|return \"OE\";|return {};|an OE in a comment ends the EDL export in a crash"
+    'core_tests|vexaLogging3/documents/FileCommands.cpp|LogEditCommentSichern();¶    if (!savePromptAllowsGoingOn("Save changes before creating a new file?"))|;¶    if (!savePromptAllowsGoingOn("Save changes before creating a new file?"))|a comment typed into a saved log is lost by New, which asks nothing'
 )
 
 current=""
