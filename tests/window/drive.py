@@ -163,7 +163,8 @@ class Desktop:
             flags = {"key": ["--clearmodifiers"], "type": ["--delay", "10"]}[action]
             return self.xdo(action, *flags, *what)
         e = what[0].get_extents(self.Atspi.CoordType.SCREEN)
-        check(e.width > 0 < e.height, f"{what[0].get_role_name()} {what[0].get_name()!r} unseen")
+        check(e.width > 0 and e.height > 0,
+              f"{what[0].get_role_name()} {what[0].get_name()!r} is not on screen")
         x, y = e.x + e.width // 2, e.y + e.height // 2
         # Not mousemove --sync: it waits forever when the pointer is there already.
         self.xdo("mousemove", str(x), str(y))
@@ -364,7 +365,8 @@ def sharedPage(s, glimmark, screenshot, cli=None):
             lambda: page(every("#rows img") + ".some(i => i.complete && i.naturalWidth > 0)"))
     waitFor("the page's timecode",
             lambda: re.fullmatch(r"\d\d:\d\d:\d\d[:;]\d\d", text("timecode")))
-    open(screenshot, "wb").write(base64.b64decode(tab.call("Page.captureScreenshot")["data"]))
+    with open(screenshot, "wb") as f:
+        f.write(base64.b64decode(tab.call("Page.captureScreenshot")["data"]))
 
     # On a phone and a laptop, live and in the day's report: nothing wider than the screen,
     # every comment on it, and the duration of every take with a stop.
