@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <string_view>
 #include <vector>
 
 #include "loglist/Timecode.h"
@@ -231,6 +230,15 @@ private:
 };
 
 }  // namespace
+
+ExchangeContent parseExchangeText(std::string_view text) {
+    ExchangeContent content;
+    RowReader rows(content);
+    Tokenizer tokens(rows);
+    if (tokens.feed(text))
+        tokens.finish();
+    return content;
+}
 
 ExchangeContent readExchangeFile(const std::string& path) {
     ExchangeContent content;

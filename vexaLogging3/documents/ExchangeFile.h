@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "loglist/LogList.h"
 
@@ -34,6 +35,7 @@ struct ExchangeContent {
     std::int32_t lastNumber = 0;
 };
 
+ExchangeContent parseExchangeText(std::string_view text);
 // Reads the file piece by piece: memory holds the list being made, not the file's text.
 ExchangeContent readExchangeFile(const std::string& path);
 
