@@ -41,6 +41,16 @@ TEST(RecoveryJournal, EachBatchCostsItsChangeAndReadsBackAsTheLog) {
                   300},
              Step{"a blank inserted",
                   [](LogList& l) { l.insertRecord(2, record("x", "", "", {})); }, 500},
+             Step{"a take moved, as a cut and a paste between two writes",
+                  [](LogList& l) {
+                      LogRecord moved;
+                      for (int k = 0; k < kFieldsPerRecord; ++k)
+                          moved[std::size_t(k)] = l.value(LogList::indexOf(2, k));
+                      const LogList::RecordKey key = l.recordKey(2);
+                      l.removeRecord(2);
+                      l.insertRecord(4, moved, key);
+                  },
+                  400},
              Step{"nothing", [](LogList&) {}, 30},
              Step{"lost on the way", [](LogList& l) { l.replace(71, std::string("lost")); }, 300,
                   false},
