@@ -393,6 +393,7 @@ mutants=(
     "core_tests|vexaLogging3/handover/Takes.cpp|{\"96\", {30, false}}|{\"96\", {30, true}}|a log at 30 fps is handed over to the cutting room as 29.97 drop-frame"
     "core_tests|vexaLogging3/handover/Takes.cpp|return \"OE\";|return {};|an OE in a comment ends the EDL export in a crash"
     'core_tests|vexaLogging3/documents/FileCommands.cpp|LogEditCommentSichern();¶    if (!savePromptAllowsGoingOn("Save changes before creating a new file?"))|;¶    if (!savePromptAllowsGoingOn("Save changes before creating a new file?"))|a comment typed into a saved log is lost by New, which asks nothing'
+    "core_tests|vexaLogging3/documents/RecoveryJournal.cpp|reordered = reordered or from.list.recordKey(place) != key;|;|a take moved by a cut and a paste between two journal writes is restored after a crash in its old place"
 )
 
 current=""
