@@ -109,7 +109,7 @@ TEST_F(Navigation, ATimeTypedBeforeAnAddIsStoredAndUndoneWithIt) {
     w.txtEditStop.type("");
     app.app->btnEditLogAdd();
     EXPECT_EQ(app.field(1, kFieldStart) + "-" + app.field(1, kFieldStop), "23:59:59:29-");
-    EXPECT_EQ(timecode_entry::normalise("23:58:55:27"), "23:58:55:27");
+    EXPECT_EQ(timecode_entry::normalise("23:58:55:27"), "23:58:55:27");  // just under: kept
     // A comment alone is a change to save.
     app.app->editChangeFlag = 0;
     const int typedOn = app.app->logEditPos;
